@@ -1,0 +1,138 @@
+// The workstation settings: what `config` writes, what start-up then finds with no options,
+// the workstation-wide store, and how the database is named.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "app/configuration.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "base/fatal.h"
+#include "mini_installation.h"
+#include "platform/registry.h"
+
+namespace kaveltar {
+namespace {
+
+using testing::MiniInstallation;
+namespace fs = std::filesystem;
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  ConfigurationTest() : inst_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    user_store_ = inst_.root / "registry.ini";  // where MiniInstallation points KAVELTAR_REGISTRY
+    setenv("XDG_CONFIG_DIRS", (inst_.root / "no-such-xdg").c_str(), 1);
+    unsetenv("KAVELTAR_DB");
+  }
+  ~ConfigurationTest() override { unsetenv("XDG_CONFIG_DIRS"); }
+  MiniInstallation inst_;
+  RecordingDialogs dialogs_;
+  fs::path user_store_;
+};
+
+TEST_F(ConfigurationTest, WrittenSettingsLeadStartUpWithNoOptions) {
+  inst_.Write();
+  ConfigurationChange change;
+  change.archive_path = inst_.archives;
+  change.program_path = inst_.programs;
+  change.installation_code = "07";
+  ASSERT_TRUE(WriteConfiguration(user_store_, change).ok());
+
+  Session session(dialogs_);
+  Startup(session, {});
+  EXPECT_EQ(session.archive_path, inst_.archives);
+  EXPECT_EQ(session.program_path, inst_.programs);
+  // The configured code wins over MIRTASK.INI's "01".
+  EXPECT_EQ(session.installation_code, "07");
+  EXPECT_EQ(session.database_label, "SQLite " + (inst_.archives / "QXPRES.sqlite").string());
+
+  // Clearing the code goes back to the installation settings file; the folders stay.
+  ConfigurationChange clear;
+  clear.installation_code = "";
+  ASSERT_TRUE(WriteConfiguration(user_store_, clear).ok());
+  Session again(dialogs_);
+  Startup(again, {});
+  EXPECT_EQ(again.installation_code, "01");
+  EXPECT_EQ(again.archive_path, inst_.archives);
+}
+
+TEST_F(ConfigurationTest, RefusedSettingsWriteNothing) {
+  inst_.Write();
+  auto change = [&](auto edit) {
+    ConfigurationChange c;
+    c.archive_path = inst_.archives;
+    c.program_path = inst_.programs;
+    edit(c);
+    return WriteConfiguration(user_store_, c);
+  };
+  const std::vector<std::pair<std::string, Status>> refused = {
+      {"archives alone", change([](ConfigurationChange& c) { c.program_path.reset(); })},
+      {"missing folder", change([&](ConfigurationChange& c) { c.program_path = inst_.root / "nope"; })},
+      {"no catalogue", change([&](ConfigurationChange& c) { c.archive_path = inst_.programs; })},
+      {"short code", change([](ConfigurationChange& c) { c.installation_code = "7"; })},
+      {"code with a blank", change([](ConfigurationChange& c) { c.installation_code = "0 "; })},
+      {"password in URL", change([](ConfigurationChange& c) { c.database = "postgresql://anna:segreta@srv/presenze"; })},
+      {"password keyword", change([](ConfigurationChange& c) { c.database = "host=srv password=segreta"; })},
+      {"not a database", change([](ConfigurationChange& c) { c.database = "presenze"; })},
+      {"nothing asked", WriteConfiguration(user_store_, {})},
+  };
+  for (const auto& [what, status] : refused) {
+    EXPECT_FALSE(status.ok()) << what;
+    EXPECT_FALSE(status.message().empty()) << what;
+  }
+  EXPECT_FALSE(fs::exists(user_store_));
+  EXPECT_NE(refused[0].second.message().find("programmi"), std::string::npos);
+  EXPECT_NE(refused[2].second.message().find("QXBASE.DAT"), std::string::npos);
+  EXPECT_NE(refused[5].second.message().find(".pgpass"), std::string::npos);
+}
+
+TEST_F(ConfigurationTest, WorkstationStoreServesUsersWithoutTheirOwn) {
+  inst_.Write();
+  // An administrator's store in the second folder of XDG_CONFIG_DIRS.
+  const fs::path system_dir = inst_.root / "xdg2";
+  RegistryStore system;
+  system.SetString(kHkeyCurrentUser, kSalarionKey, "PERCORSOARCHIVI", inst_.archives.string());
+  system.SetString(kHkeyCurrentUser, kSalarionKey, "PERCORSOPROGRAMMI", inst_.programs.string());
+  system.SetString(kHkeyCurrentUser, kKaveltarKey, kInstallationCodeValue, "09");
+  ASSERT_TRUE(system.Save(system_dir / "kaveltar" / "registry.ini").ok());
+  setenv("XDG_CONFIG_DIRS", ((inst_.root / "xdg1").string() + ":" + system_dir.string()).c_str(), 1);
+
+  Session session(dialogs_);
+  Startup(session, {});
+  EXPECT_EQ(session.archive_path, inst_.archives);
+  EXPECT_EQ(session.installation_code, "09");
+  const auto shown = DescribeConfiguration(user_store_, "");
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0].source, "registro di sistema");
+  EXPECT_EQ(shown[1].value, inst_.archives.string());
+
+  // Once the user has a store of their own, the workstation's is not read at all.
+  ConfigurationChange own;
+  own.database = "service=ufficio";
+  ASSERT_TRUE(WriteConfiguration(user_store_, own).ok());
+  EXPECT_EQ(DescribeConfiguration(user_store_, "")[0].source, "registro utente");
+  Session user_session(dialogs_);
+  inst_.WritePathFiles("", "");
+  EXPECT_THROW(Startup(user_session, {}), Fatal);
+}
+
+TEST_F(ConfigurationTest, DatabaseNamedByOptionThenEnvironmentThenRegistry) {
+  RegistryStore store;
+  store.SetString(kHkeyCurrentUser, kKaveltarKey, kDatabaseValue, "service=ufficio");
+  EXPECT_EQ(ChooseDatabase("", store).url, "service=ufficio");
+  EXPECT_EQ(ChooseDatabase("", store).source, "registro");
+  setenv("KAVELTAR_DB", "postgresql://srv/env", 1);
+  EXPECT_EQ(ChooseDatabase("", store).url, "postgresql://srv/env");
+  EXPECT_EQ(ChooseDatabase("postgresql://srv/opt", store).url, "postgresql://srv/opt");
+  unsetenv("KAVELTAR_DB");
+  EXPECT_EQ(ChooseDatabase("", RegistryStore()).url, "");
+
+  // Described with engine and place, never with a password, however it was written.
+  EXPECT_EQ(DescribeDatabase("postgresql://anna:segreta@srv:5433/presenze", {}),
+            "PostgreSQL server srv:5433, database presenze, utente anna");
+  EXPECT_EQ(DescribeDatabase("host=srv password=segreta dbname=presenze", {}),
+            "PostgreSQL host=srv dbname=presenze");
+  EXPECT_EQ(DescribeDatabase("", "/uff/ARCHIVI/QXPRES.sqlite"), "SQLite /uff/ARCHIVI/QXPRES.sqlite");
+}
+
+}  // namespace
+}  // namespace kaveltar
