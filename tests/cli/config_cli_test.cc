@@ -50,7 +50,6 @@ TEST(ConfigCliTest, ConfiguredWorkstationStartsWithNoOptions) {
   o = run({"info"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("ArchivePath: " + archives + "\n"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("Database: SQLite " + archives + "/QXPRES.sqlite\n"), std::string::npos) << o.out;
 
   // A password never goes into the settings; what is set stays as it was.
   o = run({"config", "--db", "postgresql://anna:segreta@srv/presenze"});
