@@ -1,0 +1,256 @@
+// `db init` and `db backup`, and several workstations at once: real processes memorizing and
+// importing together on one shared PostgreSQL database and on one SQLite file, whose stored
+// rows must equal those of the same jobs run one after another. The PostgreSQL cases run when
+// KAVELTAR_TEST_PG holds a connection string and are skipped otherwise.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/dialogs.h"
+#include "cli/cli_harness.h"
+#include "cli/commands.h"
+#include "db/attendance_db.h"
+#include "db/postgres_db.h"
+
+namespace kaveltar {
+namespace {
+
+namespace fs = std::filesystem;
+using cli_harness::Lines;
+
+#define KT_NEED_PG()                                                     \
+  do {                                                                   \
+    if (base_.empty()) GTEST_SKIP() << "KAVELTAR_TEST_PG is not set";    \
+    ASSERT_TRUE(created_) << "cannot create a schema on the test server"; \
+  } while (0)
+using cli_harness::Output;
+
+// Every stored day of a database as text lines, in key order.
+std::vector<std::string> AllDays(AttendanceDb& db) {
+  std::vector<std::string> lines;
+  const Status s = db.ForEachDay([&](const DayRow& d) {
+    std::string line = d.employee + "|" + d.period + "|" + std::to_string(d.pres0);
+    for (int n = 1; n <= 23; ++n) line += "|" + d.pres[static_cast<size_t>(n)];
+    lines.push_back(line + "|" + std::to_string(d.protocollo));
+    return true;
+  });
+  EXPECT_TRUE(s.ok()) << s.message();
+  return lines;
+}
+
+// The first line where two dumps differ, with their sizes; empty when they are equal.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] != b[i]) return "row " + std::to_string(i) + ": " + a[i] + " <> " + b[i];
+  }
+  if (a.size() != b.size()) return "rows: " + std::to_string(a.size()) + " <> " + std::to_string(b.size());
+  return "";
+}
+
+class DbCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cli_harness::DemoSetup setup;
+    setup.companies = 2;
+    setup.employees = 40;
+    setup.seed = 11;
+    root_ = cli_harness::MakeDemoInstallation("kaveltar-dbcli", setup, &report_);
+    ASSERT_FALSE(root_.empty());
+    const char* env = std::getenv("KAVELTAR_TEST_PG");
+    base_ = env ? env : "";
+    if (!base_.empty()) {
+      schema_ = "kaveltar_dbcli_" + std::to_string(::getpid());
+      created_ = PgExec("CREATE SCHEMA " + schema_);
+      conninfo_ = base_ + " options='-csearch_path=" + schema_ + "'";
+    }
+  }
+  void TearDown() override {
+    if (created_) PgExec("DROP SCHEMA " + schema_ + " CASCADE");
+    fs::remove_all(root_);
+  }
+  bool PgExec(const std::string& sql) {
+    PGconn* c = PQconnectdb(base_.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    if (ok) {
+      PGresult* r = PQexec(c, sql.c_str());
+      ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
+  }
+
+  Output Run(std::vector<std::string> args, const fs::path& root = {}) {
+    RecordingDialogs dialogs;
+    dialogs.set_default_answer(true);
+    return cli_harness::Run(root.empty() ? root_ : root, args, &dialogs,
+                            {.printer = cli_harness::FilePrinter(root_ / "spool")});
+  }
+  std::unique_ptr<AttendanceDb> Sqlite(const fs::path& root) {
+    auto db = OpenSqliteDatabase(root / "demo" / "ARCHIVI" / kDatabaseFile);
+    EXPECT_TRUE(db.ok()) << db.status().message();
+    return db.ok() ? std::move(*db) : nullptr;
+  }
+  std::unique_ptr<AttendanceDb> Pg() {
+    auto db = OpenPostgresDatabase(conninfo_);
+    EXPECT_TRUE(db.ok()) << db.status().message();
+    return db.ok() ? std::move(*db) : nullptr;
+  }
+
+  // The jobs of three workstations: June memorized for company 001 and for company 002, and
+  // July's worked hours of the profile employees (of both companies) imported from a CSV file.
+  // Memorizing the same employees twice is not repeatable (a rotation of groups goes on from
+  // where the previous run left it), so the two memorizations share the table, not the rows.
+  std::vector<std::vector<std::string>> Jobs() {
+    std::string csv = "Matricola;Giorno;Ore\r\n";
+    for (const std::string& key : report_.Keys(DemoCase::kProfile)) {
+      for (int day = 1; day <= 31; ++day) {
+        csv += key.substr(2) + ";202507" + (day < 10 ? "0" : "") + std::to_string(day) + ";0" +
+               std::to_string(day % 9 + 1) + ":30\r\n";
+      }
+    }
+    const fs::path file = root_ / "luglio.csv";
+    std::ofstream(file, std::ios::binary) << csv;
+    return {{"memorize", "--year", "2025", "--month", "6", "--company", "001"},
+            {"memorize", "--year", "2025", "--month", "6", "--company", "002"},
+            {"import", "run", "--csv", file.string()}};
+  }
+
+  // Runs every job in a process of its own, all at once, and waits for them; each must end
+  // with status 0 or with the anomalies status (the demo has employees without a schedule).
+  void RunAtOnce(const std::vector<std::vector<std::string>>& jobs, const std::vector<std::string>& global) {
+    std::vector<pid_t> children;
+    for (const auto& job : jobs) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::vector<std::string> args = global;
+        args.insert(args.end(), job.begin(), job.end());
+        const Output o = Run(args);
+        std::ofstream(root_ / ("job" + std::to_string(children.size()) + ".err")) << o.err;
+        ::_exit(o.status);
+      }
+      children.push_back(child);
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+      ASSERT_TRUE(WIFEXITED(status)) << jobs[i][0];
+      std::ifstream err(root_ / ("job" + std::to_string(i) + ".err"));
+      const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == cli::kExitAnomalies)
+          << jobs[i][0] << " " << jobs[i][1] << " ended with " << WEXITSTATUS(status) << ": " << text;
+    }
+  }
+
+  // The days the jobs store when run one after another on a fresh copy of the installation.
+  std::vector<std::string> SequentialDays(const std::vector<std::vector<std::string>>& jobs) {
+    cli_harness::DemoSetup setup;
+    setup.companies = 2;
+    setup.employees = 40;
+    setup.seed = 11;
+    DemoReport report;
+    const fs::path other = cli_harness::MakeDemoInstallation("kaveltar-dbcli-seq", setup, &report);
+    EXPECT_FALSE(other.empty());
+    for (const auto& job : jobs) {
+      const Output o = Run(job, other);
+      EXPECT_TRUE(o.status == 0 || o.status == cli::kExitAnomalies) << o.err;
+    }
+    std::vector<std::string> days = AllDays(*Sqlite(other));
+    fs::remove_all(other);
+    return days;
+  }
+
+  fs::path root_;
+  DemoReport report_;
+  std::string base_, schema_, conninfo_;
+  bool created_ = false;
+};
+
+TEST_F(DbCliTest, InitCopiesTheInstallationAndRefusesASecondCopy) {
+  KT_NEED_PG();
+  // The installation's days, then the copy.
+  const int memorized = Run({"memorize", "--year", "2025", "--month", "6", "--company", "001"}).status;
+  ASSERT_TRUE(memorized == 0 || memorized == cli::kExitAnomalies) << memorized;
+  std::unique_ptr<AttendanceDb> local = Sqlite(root_);
+  const std::vector<std::string> days = AllDays(*local);
+  std::vector<HolidayRow> holidays;
+  ASSERT_TRUE(local->ListHolidays(&holidays).ok());
+  ASSERT_FALSE(days.empty());
+
+  Output o = Run({"--db", conninfo_, "db", "init"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 6u) << o.out;
+  EXPECT_EQ(lines[0], "Copiato da " + (report_.archive_folder / kDatabaseFile).string());
+  EXPECT_EQ(lines[1], "FESTIVITA: righe copiate " + std::to_string(holidays.size()));
+  EXPECT_EQ(lines[4], "PRESENZE: righe copiate " + std::to_string(days.size()));
+  EXPECT_EQ(lines[5].rfind("Database preparato: PostgreSQL ", 0), 0u) << lines[5];
+  EXPECT_EQ(AllDays(*Pg()), days);
+
+  // The office's database now holds days: a second init changes nothing without --force.
+  const int all = Run({"--db", conninfo_, "memorize", "--year", "2025", "--month", "6", "--all-companies"}).status;
+  ASSERT_TRUE(all == 0 || all == cli::kExitAnomalies) << all;
+  const std::vector<std::string> shared = AllDays(*Pg());
+  ASSERT_GT(shared.size(), days.size());
+  o = Run({"--db", conninfo_, "db", "init"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("usare --force per sostituirle"), std::string::npos) << o.err;
+  EXPECT_EQ(AllDays(*Pg()), shared);
+  o = Run({"--db", conninfo_, "db", "init", "--force"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(AllDays(*Pg()), days);
+
+  // The way back to one workstation: a SQLite copy of the shared database.
+  const fs::path copy = root_ / "copia.sqlite";
+  o = Run({"--db", conninfo_, "db", "backup", copy.string()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  auto back = OpenSqliteDatabase(copy);
+  ASSERT_TRUE(back.ok()) << back.status().message();
+  EXPECT_EQ(AllDays(**back), days);
+}
+
+TEST_F(DbCliTest, InitNeedsAPostgresDatabaseAndBackupRefusesToOverwriteTheDatabaseInUse) {
+  Output o = Run({"db", "init"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("indicare il database PostgreSQL"), std::string::npos) << o.err;
+  o = Run({"--db", "postgresql://utente:segreto@server/presenze", "db", "init"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.find("segreto"), std::string::npos) << o.err;
+
+  ASSERT_EQ(Run({"info"}).status, 0);  // the first start puts the database in place
+  const fs::path in_use = report_.archive_folder / kDatabaseFile;
+  const auto before = fs::file_size(in_use);
+  o = Run({"db", "backup", in_use.string()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(fs::file_size(in_use), before);
+  o = Run({"db", "backup", (root_ / "manca" / "copia.sqlite").string()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cartella inesistente"), std::string::npos) << o.err;
+}
+
+TEST_F(DbCliTest, ThreeWorkstationsAtOnceOnOneSqliteFileStoreWhatASequentialRunStores) {
+  const auto jobs = Jobs();
+  RunAtOnce(jobs, {});
+  EXPECT_EQ(FirstDifference(AllDays(*Sqlite(root_)), SequentialDays(jobs)), "");
+}
+
+TEST_F(DbCliTest, ThreeWorkstationsAtOnceOnPostgresStoreWhatASequentialRunStores) {
+  KT_NEED_PG();
+  ASSERT_EQ(Run({"--db", conninfo_, "db", "init"}).status, 0);
+  const auto jobs = Jobs();
+  RunAtOnce(jobs, {"--db", conninfo_});
+  EXPECT_EQ(FirstDifference(AllDays(*Pg()), SequentialDays(jobs)), "");
+}
+
+}  // namespace
+}  // namespace kaveltar
