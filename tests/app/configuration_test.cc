@@ -59,12 +59,16 @@ TEST_F(ConfigurationTest, RefusedSettingsWriteNothing) {
   };
   const std::vector<std::pair<std::string, Status>> refused = {
       {"archives alone", change([](ConfigurationChange& c) { c.program_path.reset(); })},
-      {"missing folder", change([&](ConfigurationChange& c) { c.program_path = inst_.root / "nope"; })},
+      {"missing folder",
+       change([&](ConfigurationChange& c) { c.program_path = inst_.root / "nope"; })},
       {"no catalogue", change([&](ConfigurationChange& c) { c.archive_path = inst_.programs; })},
       {"short code", change([](ConfigurationChange& c) { c.installation_code = "7"; })},
       {"code with a blank", change([](ConfigurationChange& c) { c.installation_code = "0 "; })},
-      {"password in URL", change([](ConfigurationChange& c) { c.database = "postgresql://anna:segreta@srv/presenze"; })},
-      {"password keyword", change([](ConfigurationChange& c) { c.database = "host=srv password=segreta"; })},
+      {"password in URL", change([](ConfigurationChange& c) {
+         c.database = "postgresql://anna:segreta@srv/presenze";
+       })},
+      {"password keyword",
+       change([](ConfigurationChange& c) { c.database = "host=srv password=segreta"; })},
       {"not a database", change([](ConfigurationChange& c) { c.database = "presenze"; })},
       {"nothing asked", WriteConfiguration(user_store_, {})},
   };
@@ -86,7 +90,8 @@ TEST_F(ConfigurationTest, WorkstationStoreServesUsersWithoutTheirOwn) {
   system.SetString(kHkeyCurrentUser, kSalarionKey, "PERCORSOPROGRAMMI", inst_.programs.string());
   system.SetString(kHkeyCurrentUser, kKaveltarKey, kInstallationCodeValue, "09");
   ASSERT_TRUE(system.Save(system_dir / "kaveltar" / "registry.ini").ok());
-  setenv("XDG_CONFIG_DIRS", ((inst_.root / "xdg1").string() + ":" + system_dir.string()).c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", ((inst_.root / "xdg1").string() + ":" + system_dir.string()).c_str(),
+         1);
 
   EXPECT_EQ(Begin().archive_path, inst_.archives);
   EXPECT_EQ(session_->installation_code, "09");
@@ -120,7 +125,8 @@ TEST_F(ConfigurationTest, DatabaseNamedByOptionThenEnvironmentThenRegistry) {
             "PostgreSQL server srv:5433, database presenze, utente anna");
   EXPECT_EQ(DescribeDatabase("host=srv password=segreta dbname=presenze", {}),
             "PostgreSQL host=srv dbname=presenze");
-  EXPECT_EQ(DescribeDatabase("", "/uff/ARCHIVI/QXPRES.sqlite"), "SQLite /uff/ARCHIVI/QXPRES.sqlite");
+  EXPECT_EQ(DescribeDatabase("", "/uff/ARCHIVI/QXPRES.sqlite"),
+            "SQLite /uff/ARCHIVI/QXPRES.sqlite");
 }
 
 }  // namespace
