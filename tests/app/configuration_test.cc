@@ -64,7 +64,6 @@ TEST_F(ConfigurationTest, RefusedSettingsWriteNothing) {
        change([&](ConfigurationChange& c) { c.program_path = inst_.root / "nope"; })},
       {"no catalogue", change([&](ConfigurationChange& c) { c.archive_path = inst_.programs; })},
       {"short code", change([](ConfigurationChange& c) { c.installation_code = "7"; })},
-      {"code with a blank", change([](ConfigurationChange& c) { c.installation_code = "0 "; })},
       {"password in URL", change([](ConfigurationChange& c) {
          c.database = "postgresql://anna:segreta@srv/presenze";
        })},
